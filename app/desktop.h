@@ -53,7 +53,4 @@ class Desktop {
     std::unique_ptr<ui::Presentation> presentation_;  // freed before the windows it shows
 };
 
-// `url` with the password replaced by *** (postgresql://user:***@host/db).
-std::string masked_url(const std::string& url);
-
 }  // namespace app

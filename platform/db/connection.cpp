@@ -1,5 +1,8 @@
 #include "platform/db/connection.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/db/postgres/pg_connection.h"
 #include "platform/db/sqlite/sqlite_connection.h"
 
@@ -34,9 +37,39 @@ std::unique_ptr<Connection> connect(std::string_view url) {
     if (url.starts_with("sqlite:")) return open_sqlite(url.substr(7));
     if (url.starts_with("postgresql://") || url.starts_with("postgres://"))
         return open_postgres(url);
-    throw Error(
-        -1, "",
-        "unknown database URL (expected sqlite:PATH or postgresql://...): " + std::string(url));
+    throw Error(-1, "",
+                "unknown database URL (expected sqlite:PATH or postgresql://...): " + masked(url));
+}
+
+std::string existing_only(std::string_view url) {
+    if (!url.starts_with("sqlite:") || url == "sqlite::memory:") return std::string(url);
+    const std::string_view query = url.substr(std::min(url.find('?'), url.size()));
+    if (query.find("mode=") != std::string_view::npos) return std::string(url);
+    return std::string(url) + (query.empty() ? "?" : "&") + "mode=rw";
+}
+
+std::string masked(std::string_view url) {
+    std::string out(url);
+    // postgresql://user:password@host...
+    if (const auto scheme = out.find("://"); scheme != std::string::npos) {
+        const auto at = out.find('@', scheme + 3);
+        const auto colon = out.find(':', scheme + 3);
+        if (at != std::string::npos && colon != std::string::npos && colon < at)
+            out.replace(colon + 1, at - colon - 1, "***");
+    }
+    // password=... in a query or a key=value list (Password=...;, PWD=...;).
+    std::string lower = out;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* key : {"password=", "pwd="}) {
+        for (auto at = lower.find(key); at != std::string::npos; at = lower.find(key, at + 1)) {
+            if (at > 0 && std::isalnum(static_cast<unsigned char>(lower[at - 1]))) continue;
+            const auto start = at + std::string_view(key).size();
+            const auto end = std::min(out.find_first_of(";&", start), out.size());
+            out.replace(start, end - start, "***");
+            lower.replace(start, end - start, "***");
+        }
+    }
+    return out;
 }
 
 }  // namespace db

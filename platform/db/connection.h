@@ -93,4 +93,13 @@ class Connection {
 // Throws db::Error when the database cannot be opened.
 std::unique_ptr<Connection> connect(std::string_view url);
 
+// `url` for opening a database that must exist already: a SQLite URL without a mode of its
+// own gets mode=rw, so a mistyped path is an error instead of a new empty file. Other URLs
+// come back unchanged.
+std::string existing_only(std::string_view url);
+
+// `url` (or an ADO-style connection string) with its password replaced by ***, for
+// messages: postgresql://user:***@host/db, ...;Password=***;...
+std::string masked(std::string_view url);
+
 }  // namespace db

@@ -1,0 +1,178 @@
+// The command-line convention of every program: --help and --version, --opt=value, a reason
+// for each refused argument, usage errors, scripts that cannot be read; passwords never
+// printed back; a mistyped SQLite file not created; the transcript's honest exit status.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "schema/schema.h"
+#include "tests/support/test_db.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class Programs : public ::testing::Test {
+  protected:
+    Outcome run(const std::string& program, const std::vector<std::string>& args,
+                const std::string& input = "") {
+        std::ofstream(dir / "in", std::ios::binary) << input;
+        std::string cmd =
+            "QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + quote(dir.path()) + " " + quote(program);
+        for (const auto& a : args) cmd += " " + quote(a);
+        cmd += " < " + quote((dir / "in").string()) + " > " + quote((dir / "out").string()) +
+               " 2> " + quote((dir / "err").string());
+        const int raw = std::system(cmd.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(dir / "out"), read(dir / "err")};
+    }
+    static std::string read(const std::filesystem::path& p) {
+        std::ifstream in(p);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string database() {
+        const std::string path = (dir / "tools.db").string();
+        auto conn = db::connect("sqlite:" + path);
+        schema::create(*conn);
+        return "sqlite:" + path;
+    }
+    std::string script(const std::string& text) {
+        std::ofstream(dir / "s.script") << text;
+        return (dir / "s.script").string();
+    }
+    testing_support::TempDir dir;
+};
+
+const char* const kPrograms[] = {TARVO_DB_TOOL, TARVO_SCRIPT_TOOL, TARVO_COM_TOOL, TARVO_PROGRAM};
+
+TEST_F(Programs, HelpAndVersionGoToStandardOutput) {
+    for (const char* p : kPrograms) {
+        SCOPED_TRACE(p);
+        Outcome help = run(p, {"--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.out.find("usage"), std::string::npos) << help.out;
+        EXPECT_EQ(help.err, "");
+        Outcome version = run(p, {"--version"});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_NE(version.out.find("1.0"), std::string::npos) << version.out;
+    }
+}
+
+TEST_F(Programs, RefusedArgumentsGetAReasonAndExitTwo) {
+    struct Case {
+        const char* program;
+        std::vector<std::string> args;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {TARVO_DB_TOOL, {"demo", "--employees", "abc"}, "--employees needs a whole number"},
+        {TARVO_DB_TOOL, {"demo", "--employees=-3"}, "--employees takes 0 to"},
+        {TARVO_DB_TOOL, {"init", "extra"}, "unexpected argument extra"},
+        {TARVO_DB_TOOL, {}, "missing"},
+        {TARVO_DB_TOOL, {"frobnicate"}, "unknown command frobnicate"},
+        {TARVO_DB_TOOL, {"init", "--db"}, "--db needs a value"},
+        {TARVO_SCRIPT_TOOL, {"--nope"}, "unknown option --nope"},
+        {TARVO_SCRIPT_TOOL, {"a.script", "b.script"}, "unexpected argument b.script"},
+        {TARVO_SCRIPT_TOOL, {"--prepare=yes"}, "--prepare takes no value"},
+        {TARVO_COM_TOOL, {"--format=xml", "X", "Y"}, "unknown format"},
+        {TARVO_PROGRAM, {"--script", "x"}, "--script goes with --headless"},
+        {TARVO_PROGRAM, {"--bogus"}, "unknown option --bogus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + (c.args.empty() ? "" : c.args[0]));
+        Outcome r = run(c.program, c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(Programs, ValuesWithAnEqualsSignAndScriptsThatCannotBeRead) {
+    const std::string url = database();
+    Outcome r =
+        run(TARVO_SCRIPT_TOOL, {"--db=" + url, script("sql \"SELECT count(*) AS n FROM Syslog\"")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"event\":\"sql\",\"columns\":[\"n\"],\"rows\":[[\"0\"]]}\n");
+
+    for (const char* p : {TARVO_SCRIPT_TOOL, TARVO_PROGRAM}) {
+        const std::vector<std::string> head =
+            p == std::string(TARVO_PROGRAM) ? std::vector<std::string>{"--headless", "--script"}
+                                            : std::vector<std::string>{};
+        auto with = [&](const std::string& s) {
+            auto a = head;
+            a.push_back(s);
+            return a;
+        };
+        Outcome folder = run(p, with(dir.path().string()));
+        EXPECT_EQ(folder.status, 2);
+        EXPECT_NE(folder.err.find("is a folder"), std::string::npos) << folder.err;
+        Outcome missing = run(p, with((dir / "nowhere.script").string()));
+        EXPECT_EQ(missing.status, 2);
+        EXPECT_NE(missing.err.find("does not exist"), std::string::npos) << missing.err;
+    }
+}
+
+TEST_F(Programs, PasswordsAreNeverPrintedBack) {
+    const std::string url = "postgresql://postgres:s3cret@127.0.0.1:1/nowhere";
+    for (const auto& [program, args] :
+         std::vector<std::pair<const char*, std::vector<std::string>>>{
+             {TARVO_SCRIPT_TOOL, {"--db", url, script("")}},
+             {TARVO_DB_TOOL, {"init", "--db", url}},
+             {TARVO_PROGRAM, {"--db", url, "--headless", "--script", script("")}}}) {
+        SCOPED_TRACE(program);
+        Outcome r = run(program, args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ((r.out + r.err).find("s3cret"), std::string::npos) << r.err;
+    }
+    Outcome com = run(TARVO_COM_TOOL, {"--connect",
+                                       "Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=x;"
+                                       "User ID=postgres;Password=s3cret",
+                                       "ADODB.Connection", "Close"});
+    EXPECT_EQ((com.out + com.err).find("s3cret"), std::string::npos) << com.err;
+}
+
+TEST_F(Programs, AMistypedSqliteFileIsNotCreated) {
+    const auto missing = dir / "mistyped.db";
+    Outcome script_run = run(TARVO_SCRIPT_TOOL, {"--db", "sqlite:" + missing.string(), script("")});
+    EXPECT_EQ(script_run.status, 2);
+    EXPECT_NE(script_run.err.find("does not exist"), std::string::npos) << script_run.err;
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    Outcome desktop = run(TARVO_PROGRAM, {"--db", "sqlite:" + missing.string(), "--headless",
+                                          "--script", script("")});
+    EXPECT_EQ(desktop.status, 2);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    // Where the program's job is to create, it creates.
+    Outcome init = run(TARVO_DB_TOOL, {"init", "--db", "sqlite:" + missing.string()});
+    EXPECT_EQ(init.status, 0) << init.err;
+    EXPECT_TRUE(std::filesystem::exists(missing));
+}
+
+TEST_F(Programs, ScreenErrorsMakeTheExitStatusHonest) {
+    const std::string url = database();
+    // A database error of the screens: the grid's table is gone.
+    const std::string failing =
+        script("sql \"DROP TABLE Employee\"\nopen w_employee\nclick cb_1\n");
+    Outcome strict = run(TARVO_SCRIPT_TOOL, {"--db", url, failing});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_NE(strict.out.find("\"event\":\"db-error\""), std::string::npos);
+    EXPECT_NE(strict.err.find("the screens reported 1 error(s)"), std::string::npos) << strict.err;
+    schema::create(*db::connect(url));
+    Outcome allowed = run(TARVO_SCRIPT_TOOL, {"--db", url, "--allow-errors", failing});
+    EXPECT_EQ(allowed.status, 0) << allowed.err;
+    EXPECT_NE(allowed.err.find("(allowed)"), std::string::npos);
+}
+
+}  // namespace
