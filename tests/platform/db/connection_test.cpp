@@ -278,6 +278,26 @@ TEST(PostgresConnect, AServerThatNeverAnswersIsGivenUpOn) {
     }
 }
 
+// libpq would take "cret@127.0.0.1" for the host name and say so in its message.
+TEST(PostgresConnect, APasswordWithARawAtIsRefusedBeforeItCanShow) {
+    try {
+        db::connect("postgresql://me:s3@cret@127.0.0.1:1/x?connect_timeout=2");
+        FAIL() << "the URL cannot be read as meant";
+    } catch (const db::Error& e) {
+        EXPECT_STREQ(e.what(),
+                     "cannot connect to PostgreSQL: the user name or password in "
+                     "postgresql://me:***@127.0.0.1:1/x?connect_timeout=2 holds an '@'; write it "
+                     "as %40, or keep the password in ~/.pgpass");
+    }
+    // An '@' after the host is no part of the user information: nothing listens on port 1.
+    try {
+        db::connect("postgresql://me@127.0.0.1:1/x?application_name=a@b");
+        FAIL() << "nothing listens on port 1";
+    } catch (const db::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("refused"), std::string::npos) << e.what();
+    }
+}
+
 TEST(PostgresPlaceholders, NumbersOnlyOutsideQuotesAndComments) {
     EXPECT_EQ(db::number_placeholders("select ? , '?', \"a?\" -- ?\n, ?"),
               "select $1 , '?', \"a?\" -- ?\n, $2");
