@@ -65,27 +65,51 @@ std::string existing_only(std::string_view url) {
     return std::string(url) + (query.empty() ? "?" : "&") + "mode=rw";
 }
 
-std::string masked(std::string_view url) {
-    std::string out(url);
-    // postgresql://user:password@host...
-    if (const auto scheme = out.find("://"); scheme != std::string::npos) {
-        const auto at = out.find('@', scheme + 3);
-        const auto colon = out.find(':', scheme + 3);
-        if (at != std::string::npos && colon != std::string::npos && colon < at)
-            out.replace(colon + 1, at - colon - 1, "***");
-    }
-    // password=... in a query or a key=value list (Password=...;, PWD=...;).
+namespace {
+
+// password=... and pwd=... (any case) in a URL's query or a key=value list: the value, up to
+// the next ';' or '&' (a quoted value to its closing quote and on to the next ';').
+void mask_password_keys(std::string& out) {
     std::string lower = out;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const char* key : {"password=", "pwd="}) {
         for (auto at = lower.find(key); at != std::string::npos; at = lower.find(key, at + 1)) {
             if (at > 0 && std::isalnum(static_cast<unsigned char>(lower[at - 1]))) continue;
             const auto start = at + std::string_view(key).size();
-            const auto end = std::min(out.find_first_of(";&", start), out.size());
+            auto from = start;
+            if (from < out.size() && (out[from] == '"' || out[from] == '\'')) {
+                const auto close = out.find(out[from], from + 1);
+                from = close == std::string::npos ? out.size() : close;
+            }
+            const auto end = std::min(out.find_first_of(";&", from), out.size());
             out.replace(start, end - start, "***");
             lower.replace(start, end - start, "***");
         }
     }
+}
+
+// scheme://user:password@host/...: a password may hold '@' and '/' of its own, so the user
+// information runs to the last '@' before the path (the first '/' after an '@'). A URL with
+// an '@' only in its path or query may lose more than a password: better than showing one.
+void mask_url_password(std::string& out) {
+    const auto scheme = out.find("://");
+    if (scheme == std::string::npos) return;
+    const auto first_at = out.find('@', scheme + 3);
+    if (first_at == std::string::npos) return;
+    const auto host_end = std::min(out.find('/', first_at), out.size());
+    const auto at = out.rfind('@', host_end - 1);
+    const auto colon = out.find(':', scheme + 3);
+    if (colon < at) out.replace(colon + 1, at - colon - 1, "***");
+}
+
+}  // namespace
+
+std::string masked(std::string_view url) {
+    std::string out(url);
+    // The keys first: masking one of them can take away an '@' that the URL's user
+    // information would otherwise end at, and masking twice must change nothing.
+    mask_password_keys(out);
+    mask_url_password(out);
     return out;
 }
 

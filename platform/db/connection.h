@@ -113,7 +113,8 @@ std::unique_ptr<Connection> connect(std::string_view url);
 std::string existing_only(std::string_view url);
 
 // `url` (or an ADO-style connection string) with its password replaced by ***, for
-// messages: postgresql://user:***@host/db, ...;Password=***;...
+// messages: postgresql://user:***@host/db (also for a password holding '@'),
+// ...;Password=***;... Masking a masked text changes nothing.
 std::string masked(std::string_view url);
 
 }  // namespace db

@@ -7,6 +7,7 @@
 
 #include "platform/db/postgres/pg_connection.h"
 #include "schema/schema.h"
+#include "tests/support/silent_server.h"
 #include "tests/support/test_db.h"
 
 namespace {
@@ -169,6 +170,18 @@ TEST_P(Values, TableNamesResolveWithoutRegardToCase) {
               db::Value("王五"));
 }
 
+// PostgreSQL would round a fraction pasted into an integer column; bound, it is refused on
+// both databases (PostgreSQL reads the bound text as an integer), and a whole one is taken.
+TEST_P(Values, AFractionBoundForAnIntegerColumnIsRefusedNotRounded) {
+    schema::create(*conn);
+    const char* insert = "INSERT INTO HR_Dept (DeptName, DeptParentID) VALUES ('a', ?)";
+    EXPECT_THROW(conn->execute(insert, {db::Value(1.5)}), db::Error);
+    EXPECT_THROW(conn->execute(insert, {db::Value("1.5")}), db::Error);
+    conn->execute(insert, {db::Value(2.0)});
+    EXPECT_EQ(conn->query_all("SELECT DeptParentID FROM HR_Dept").rows,
+              (std::vector<std::vector<db::Value>>{{db::Value(2)}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Db, Values, ::testing::ValuesIn(testing_support::backend_names()));
 
 TEST(SqliteConnect, BadFilesAndUrlsAreReportedNotCrashed) {
@@ -218,6 +231,70 @@ TEST(PostgresConnect, RefusedServerIsAnError) {
         FAIL() << "nothing listens on port 1";
     } catch (const db::Error& e) {
         EXPECT_NE(std::string(e.what()).find("cannot connect"), std::string::npos);
+    }
+}
+
+TEST(Masking, EveryFormOfPasswordBecomesStars) {
+    EXPECT_EQ(db::masked("postgresql://me:pw@h:5432/hr"), "postgresql://me:***@h:5432/hr");
+    // A password holding '@' or '/' is hidden whole, up to the '@' before the host.
+    EXPECT_EQ(db::masked("postgresql://me:p@ss@h/hr"), "postgresql://me:***@h/hr");
+    EXPECT_EQ(db::masked("postgresql://me:a/b@c@h:5432"), "postgresql://me:***@h:5432");
+    EXPECT_EQ(db::masked("postgresql://me@h:5432/hr?password=pw&sslmode=require"),
+              "postgresql://me@h:5432/hr?password=***&sslmode=require");
+    EXPECT_EQ(db::masked("Provider=PostgreSQL;Database=hr;PWD=pw;Password=\"a;b\";Port=5"),
+              "Provider=PostgreSQL;Database=hr;PWD=***;Password=***;Port=5");
+    for (const char* plain : {"postgresql://me@h:5432/hr", "sqlite:/tmp/a@b:c.db"})
+        EXPECT_EQ(db::masked(plain), plain);
+}
+
+TEST(Masking, MaskingAMaskedTextChangesNothing) {
+    for (const char* text :
+         {"postgresql://me:p@ss@h/hr", "postgresql://me:pw@h/hr?password='x;y",
+          "Provider=PostgreSQL;Password=a@b;Host=c:d@e/f",
+          // Masking the key took away the '@' that the URL's password ended at.
+          "postgresql://po;Password=stgres:pw@vider=SQLite;Data127.0.0.1:54329/postpo0.1;"
+          "Port=5432;Database=hr;Usestgres?optiogres?options=-cs=stgres:pw@127.0earch_path%3Dx"}) {
+        const std::string once = db::masked(text);
+        EXPECT_EQ(db::masked(once), once) << text;
+        EXPECT_EQ(once.find("pw"), std::string::npos) << once;
+    }
+}
+
+// A server that accepts the connection and never answers is given up on: after the URL's
+// connect_timeout, or after the default wait when the URL sets none.
+TEST(PostgresConnect, AServerThatNeverAnswersIsGivenUpOn) {
+    testing_support::SilentServer silent;
+    const std::string url =
+        "postgresql://nobody@127.0.0.1:" + std::to_string(silent.port()) + "/none";
+    for (const std::string& attempt : {url + "?connect_timeout=2", url}) {
+        try {
+            db::connect(attempt);
+            ADD_FAILURE() << "the server never answers";
+        } catch (const db::Error& e) {
+            EXPECT_EQ(e.sqlstate(), "08001");
+            EXPECT_NE(std::string(e.what()).find("timeout expired"), std::string::npos)
+                << attempt << ": " << e.what();
+        }
+    }
+}
+
+// libpq would take "cret@127.0.0.1" for the host name and say so in its message.
+TEST(PostgresConnect, APasswordWithARawAtIsRefusedBeforeItCanShow) {
+    try {
+        db::connect("postgresql://me:s3@cret@127.0.0.1:1/x?connect_timeout=2");
+        FAIL() << "the URL cannot be read as meant";
+    } catch (const db::Error& e) {
+        EXPECT_STREQ(e.what(),
+                     "cannot connect to PostgreSQL: the user name or password in "
+                     "postgresql://me:***@127.0.0.1:1/x?connect_timeout=2 holds an '@'; write it "
+                     "as %40, or keep the password in ~/.pgpass");
+    }
+    // An '@' after the host is no part of the user information: nothing listens on port 1.
+    try {
+        db::connect("postgresql://me@127.0.0.1:1/x?application_name=a@b");
+        FAIL() << "nothing listens on port 1";
+    } catch (const db::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("refused"), std::string::npos) << e.what();
     }
 }
 
